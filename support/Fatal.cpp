@@ -23,9 +23,12 @@ std::atomic<int> threadsRunning{0};
 
 }  // namespace
 
+void (*waitHookForTests)() = nullptr;
+
 void claim() {
   if (claimedHere) return;
   if (claimed.exchange(true)) {
+    if (waitHookForTests) waitHookForTests();
     for (;;) pause();
   }
   claimedHere = true;

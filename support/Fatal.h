@@ -12,6 +12,10 @@ namespace Fatal {
 // so that a run prints one.
 void claim();
 
+// For tests: when set, called in a thread that finds the end claimed by
+// another, just before it waits for good.
+extern void (*waitHookForTests)();
+
 // Flushes the console, completes the run log, removes the files still under a
 // temporary name and exits with status 1.
 [[noreturn]] void stop();

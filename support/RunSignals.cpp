@@ -12,6 +12,8 @@
 
 namespace RunSignals {
 
+void (*endHookForTests)() = nullptr;
+
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
@@ -39,6 +41,7 @@ const sigset_t& endingSet() {
 
 extern "C" void endRun(int signo) {
   if (endingRun.exchange(true)) waitForTheEnd();
+  if (endHookForTests) endHookForTests();
   // A deferral lasts a few system calls and takes no lock this thread could
   // hold, so the wait is short.
   const timespec step = {0, 100000};

@@ -25,6 +25,13 @@ const std::vector<int>& ending();
 // sends itself SIGXCPU a little before that, so as to end cleanly.
 void install();
 
+// For tests: when set, called by the handler that ends the run once it has
+// claimed the end and before it waits for the deferrals in progress, so that a
+// test can hold a deferral until that moment. It runs inside the signal
+// handler: async-signal-safe calls only. Set it before any thread that may
+// handle an ending signal is started.
+extern void (*endHookForTests)();
+
 // Held while the table of temporary names and the disk may disagree: from
 // noting a name until its file exists (or the name is forgotten after a failed
 // create), and from renaming or removing a file until its name is forgotten.

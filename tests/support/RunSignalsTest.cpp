@@ -11,9 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -134,28 +137,43 @@ TEST(RunSignals, TwoSignalsOnTwoThreadsEndTheRunByOneOfThem) {
 // that failed because the file was there, after a rename, after a removal
 // (when another run may take the name before this one forgets it). The stop
 // is handled on this thread once the step is over, or on another thread,
-// which waits for it; either way that other run's file stays.
+// whose handler begins while the step's deferral lasts and must wait for it;
+// either way that other run's file stays.
 namespace stop_at_a_step {
 
 const char* stepToStopAt;
 bool plantAtTheStep;  // the other run's file appears just after the step
 bool onAnotherThread;
 pthread_t otherThread;
+std::atomic<bool> endBegun{false};
 
 const char* const kOtherRunsText = "another run's file\n";
+
+// Only a handler that never runs takes this long.
+constexpr std::chrono::seconds kHandlerDeadline(120);
+
+void noteTheEndBegun() { endBegun.store(true); }
 
 void stopHere(const char* step, const std::string& temporary) {
   if (std::strcmp(step, stepToStopAt) != 0) return;
   stepToStopAt = "";
   if (plantAtTheStep) testing_support::writeFile(temporary, kOtherRunsText);
   if (!onAnotherThread) {
-    kill(getpid(), SIGTERM);
+    // Pending on this thread, which blocks it until the step's deferral ends.
+    pthread_kill(pthread_self(), SIGTERM);
     return;
   }
   pthread_kill(otherThread, SIGTERM);
-  // Time for the other thread's handler to remove what it would.
-  const timespec wait = {0, 50000000};
-  nanosleep(&wait, nullptr);
+  // The deferral lasts until the other thread's handler has begun to end the run.
+  const auto until = std::chrono::steady_clock::now() + kHandlerDeadline;
+  while (!endBegun.load()) {
+    if (std::chrono::steady_clock::now() > until) {
+      std::cerr << "the handler on the other thread never began" << std::endl;
+      std::_Exit(4);
+    }
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 struct Case {
@@ -176,6 +194,7 @@ struct Case {
   plantAtTheStep = std::strcmp(c.step, "not created") != 0;
   if (!plantAtTheStep)
     testing_support::writeFile(final + "." + std::to_string(static_cast<long>(getpid())) + ".tmp", kOtherRunsText);
+  RunSignals::endHookForTests = noteTheEndBegun;
   if (anotherThread &&
       pthread_create(&otherThread, nullptr, idleForGood, nullptr) != 0)
     std::_Exit(2);
@@ -214,16 +233,22 @@ TEST(RunSignals, AStopWhileTheTableAndTheDiskDisagreeRemovesNoFileOfAnotherRun) 
     for (bool anotherThread : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (anotherThread ? ", handled on another thread" : ", handled on this thread"));
       TempDir dir;
-      const std::string final = dir.file(c.viaLog ? "log" : "2_sol.res");
-      EXPECT_EXIT(stop_at_a_step::writeAndBeStopped(c, final, anotherThread), testing::KilledBySignal(SIGTERM), "");
+      const std::string name = c.viaLog ? "log" : "2_sol.res";
+      EXPECT_EXIT(stop_at_a_step::writeAndBeStopped(c, dir.file(name), anotherThread),
+                  testing::KilledBySignal(SIGTERM), "");
       const std::vector<std::string> left = filesIn(dir.path());
+      // The other run's file, with its text; nothing of this run's under a temporary name.
       const std::vector<std::string> others = testing_support::filesEndingIn(dir.path(), ".tmp");
-      EXPECT_EQ(others.size(), 1u) << ::testing::PrintToString(left);
-      if (others.size() == 1) {
-        EXPECT_EQ(dir.read(others[0]), stop_at_a_step::kOtherRunsText);
+      ASSERT_EQ(others.size(), 1u) << ::testing::PrintToString(left);
+      EXPECT_EQ(dir.read(others[0]), stop_at_a_step::kOtherRunsText);
+      // Besides it only the final file, and that whole. The stop came at the
+      // step, before any later one: only a rename before it left the file.
+      const bool renamed = std::strcmp(c.step, "renamed") == 0;
+      EXPECT_EQ(left.size(), renamed ? 2u : 1u) << ::testing::PrintToString(left);
+      EXPECT_EQ(dir.exists(name), renamed);
+      if (dir.exists(name)) {
+        EXPECT_EQ(dir.read(name), c.viaLog ? "log\n" : "whole\n");
       }
-      // Besides it, only the file renamed before the stop.
-      EXPECT_EQ(left.size(), std::strcmp(c.step, "renamed") == 0 ? 2u : 1u) << ::testing::PrintToString(left);
     }
   }
 }

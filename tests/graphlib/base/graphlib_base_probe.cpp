@@ -67,7 +67,7 @@ int run(const char* scenario) {
     return 0;
   }
   if (std::strcmp(scenario, "segv_returning_handler") == 0) {
-    alarm(20);  // a handler that spins would otherwise never end
+    alarm(60);  // a handler that spins would otherwise never end
     catch_system_errors(true);
     set_error_handler(returning_handler);
     write_through_nil();

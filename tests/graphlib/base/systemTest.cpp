@@ -55,11 +55,12 @@ class Console {
   std::streambuf* m_oldOut;
 };
 
-// Runs f in a child that must end by itself within a few seconds.
+// Runs f in a child that must end by itself: one that waits for input it
+// will never get is ended by the alarm, long after any delay of a busy machine.
 #define EXPECT_ENDS_WITH(value_check, body)                                   \
   EXPECT_EXIT(                                                                \
       {                                                                       \
-        alarm(5);                                                             \
+        alarm(60);                                                            \
         body;                                                                 \
         _exit((value_check) ? 0 : 3);                                         \
       },                                                                      \
@@ -376,7 +377,7 @@ TEST(Utilities, CreateProcessRunsACommandLineWithoutAShell) {
   EXPECT_TRUE(eventually_exists(d + "/x;touch"));
   EXPECT_TRUE(graphlib::create_process(("touch '" + d + "/$(id)'").c_str()));
   EXPECT_TRUE(eventually_exists(d + "/$(id)"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // A shell would have touched "x" instead of "x;touch".
   EXPECT_FALSE(tmp.exists("x"));
 
   EXPECT_FALSE(graphlib::create_process("quorvalin-no-such-program-here"));

@@ -10,6 +10,7 @@
 // of sanitizer builds.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -41,16 +42,33 @@ class LeakCheckPause {
   LeakCheckPause& operator=(const LeakCheckPause&) = delete;
 };
 
-// Runs `check` on another thread while this one has claimed the run's end and
-// gives it time to write what it would; then ends the run with "ended
-// elsewhere" on standard error. A check that claims the end before it writes
-// adds nothing to that.
+// Runs `check` on another thread while this one has claimed the run's end;
+// once the check waits for that end, ends the run with "ended elsewhere" on
+// standard error. A check that claims the end before it writes adds nothing to
+// that; one that returns instead of waiting for it ends the run with "the
+// check did not wait for the end".
+namespace ended_elsewhere {
+inline std::atomic<bool> checkWaits{false};
+inline std::atomic<bool> checkReturned{false};
+inline void noteTheCheckWaits() { checkWaits.store(true); }
+}  // namespace ended_elsewhere
+
 template <class Check>
 [[noreturn]] void endElsewhereWhile(Check check) {
   Fatal::ThreadsRunning running;
   Fatal::claim();
-  std::thread checking(check);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  Fatal::waitHookForTests = ended_elsewhere::noteTheCheckWaits;
+  std::thread checking([&check] {
+    check();
+    ended_elsewhere::checkReturned.store(true);
+  });
+  // Only a check that neither waits nor returns takes this long.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!ended_elsewhere::checkWaits.load()) {
+    if (ended_elsewhere::checkReturned.load() || std::chrono::steady_clock::now() > until)
+      Fatal::report(std::cerr, "the check did not wait for the end");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   Fatal::report(std::cerr, "ended elsewhere");
 }
 

@@ -36,16 +36,147 @@ void drain(int fd, std::string& into, bool& open) {
   }
 }
 
-// Whether a thread of the process waits to write to a full pipe.
-bool waitsOnAPipe(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const std::string& task : filesIn(tasks)) {
-    std::ifstream in(tasks + "/" + task + "/wchan");
-    std::string where;
-    // "pipe_write" or, on newer kernels, "anon_pipe_write"
-    if (std::getline(in, where) && where.find("pipe_write") != std::string::npos) return true;
+bool allDigits(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The whole text of a /proc file; false when it cannot be opened or read.
+bool readProcFile(const std::string& path, std::string& text) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  text = all.str();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return !in.bad();
+}
+
+struct TaskStat {
+  char state = '?';
+  pid_t parent = 0;
+  pid_t group = 0;
+};
+
+// The fields after the command name of /proc/.../stat; the name may hold
+// spaces and parentheses of its own.
+bool readStat(const std::string& path, TaskStat& stat) {
+  std::string text;
+  if (!readProcFile(path, text)) return false;
+  const std::size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos) return false;
+  std::istringstream fields(text.substr(nameEnd + 1));
+  fields >> stat.state >> stat.parent >> stat.group;
+  return static_cast<bool>(fields);
+}
+
+// The processes of a run: the child, whatever descends from it, and, when the
+// child leads a process group, every process of that group.
+std::vector<pid_t> processesOfTheRun(pid_t child, bool ownGroup) {
+  std::vector<std::pair<pid_t, TaskStat>> all;
+  for (const std::string& name : filesIn("/proc")) {
+    TaskStat stat;
+    if (allDigits(name) && readStat("/proc/" + name + "/stat", stat))
+      all.push_back({static_cast<pid_t>(std::stol(name)), stat});
   }
-  return false;
+  std::vector<pid_t> run = {child};
+  const auto inRun = [&run](pid_t p) { return std::find(run.begin(), run.end(), p) != run.end(); };
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const auto& process : all) {
+      if (inRun(process.first)) continue;
+      if (inRun(process.second.parent) || (ownGroup && process.second.group == child)) {
+        run.push_back(process.first);
+        grown = true;
+      }
+    }
+  }
+  return run;
+}
+
+// What /proc/.../wchan names for a thread that waits to write to a full pipe
+// ("pipe_write", or "anon_pipe_write" on newer kernels), learned from a writer
+// made to wait so. Throws when this machine's /proc does not tell.
+std::string learnPipeWriteWait() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  fcntl(ends[1], F_SETPIPE_SZ, 1);
+  fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  const char page[4096] = {};
+  while (write(ends[1], page, sizeof page) > 0) {
+  }
+  fcntl(ends[1], F_SETFL, 0);
+  const pid_t writer = fork();
+  if (writer < 0) throw std::runtime_error("fork failed");
+  if (writer == 0) {
+    ssize_t written = write(ends[1], page, 1);
+    _exit(written == 1 ? 0 : 1);
+  }
+  const std::string path = "/proc/" + std::to_string(writer) + "/wchan";
+  std::string where = "(unreadable)";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    TaskStat stat;
+    std::string read;
+    const bool sleeps = readStat("/proc/" + std::to_string(writer) + "/stat", stat) && stat.state == 'S';
+    if (readProcFile(path, read)) where = read;
+    if (sleeps && !where.empty() && where != "0" && where != "(unreadable)") break;
+    if (std::chrono::steady_clock::now() > until) {
+      where.clear();
+      break;
+    }
+    const timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(writer, SIGKILL);
+  while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  close(ends[0]);
+  close(ends[1]);
+  if (where.empty())
+    throw std::runtime_error("cannot tell a process that waits on its output: " + path +
+                             " does not name where a writer to a full pipe waits");
+  return where;
+}
+
+const std::string& pipeWriteWait() {
+  static const std::string where = learnPipeWriteWait();
+  return where;
+}
+
+enum class Waiting { No, OnThePipe, CannotTell };
+
+struct Look {
+  Waiting waiting;
+  std::string why;  // with CannotTell
+};
+
+// Whether a thread of the run waits to write to a full pipe.
+Look lookAtTheRun(const std::vector<pid_t>& run) {
+  Look look = {Waiting::No, ""};
+  for (pid_t process : run) {
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    for (const std::string& task : filesIn(tasks)) {
+      const std::string thread = tasks + "/" + task;
+      std::string where;
+      if (!readProcFile(thread + "/wchan", where)) {
+        struct stat there;
+        if (::stat(thread.c_str(), &there) == 0) look = {Waiting::CannotTell, thread + "/wchan cannot be read"};
+        continue;  // otherwise the thread has ended meanwhile
+      }
+      if (where == pipeWriteWait()) return {Waiting::OnThePipe, ""};
+      TaskStat stat;
+      // A thread on its way to sleep or to run also reads "0" for a moment.
+      if ((where.empty() || where == "0") && readStat(thread + "/stat", stat) &&
+          (stat.state == 'S' || stat.state == 'D'))
+        look = {Waiting::CannotTell, thread + "/wchan reads \"" + where + "\" for a thread that sleeps"};
+    }
+  }
+  return look;
+}
+
+void killTheRun(pid_t child, bool ownGroup) {
+  if (ownGroup) kill(-child, SIGKILL);
+  for (pid_t process : processesOfTheRun(child, ownGroup)) kill(process, SIGKILL);
 }
 
 }  // namespace
@@ -60,6 +191,12 @@ void defaultSignals() {
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir,
                          const std::vector<std::pair<std::string, std::string>>& env,
                          const std::string& stdinText, const ChildSetup& setup) {
+  // While the signal waits for a file, standard output is a pipe of one page
+  // that filler fills but for the room asked for: the writes that fit go
+  // through, and the first that does not fit waits until the pipe is read.
+  const bool holdOutput = setup.signal != 0 && !setup.signalWhenFileStarts.empty();
+  if (holdOutput) pipeWriteWait();  // may throw; learned before anything is opened
+
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
     throw std::runtime_error("pipe failed");
@@ -81,10 +218,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   for (auto& s : args) cargv.push_back(&s[0]);
   cargv.push_back(nullptr);
 
-  // While the signal waits for a file, standard output is a pipe of one page
-  // that filler fills but for the room asked for: the writes that fit go
-  // through, and the first that does not fit waits until the pipe is read.
-  const bool holdOutput = setup.signal != 0 && !setup.signalWhenFileStarts.empty();
   std::size_t filler = 0;
   if (holdOutput) {
     if (setup.stdoutUnread || setup.closeStdout || !setup.stdoutPath.empty())
@@ -142,13 +275,18 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   bool outOpen = !setup.stdoutUnread, errOpen = true;
   bool signalDue = setup.signal != 0;
   bool outputHeld = holdOutput;
+  const std::string folder = workDir.empty() ? "." : workDir;
   const auto fileThere = [&] {
-    const std::vector<std::string> names = filesIn(workDir.empty() ? "." : workDir);
+    const std::vector<std::string> names = filesIn(folder);
     return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
       return name.compare(0, setup.signalWhenFileStarts.size(), setup.signalWhenFileStarts) == 0;
     });
   };
+  const auto holdEnds = started + std::chrono::seconds(setup.holdSeconds);
+  std::string holdFailure;
+  std::chrono::steady_clock::time_point killed;
   int looks = 0;
+  int looksThatCannotTell = 0;
   while (outOpen || errOpen) {
     // The pipes close when the child ends; until then it may be signalled,
     // looked at every 50 microseconds.
@@ -163,14 +301,39 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
       signalDue = false;
       result.signalSent = true;
       outputHeld = false;
-    } else if (outputHeld && (!errOpen || (++looks % 200 == 0 && waitsOnAPipe(pid) && !fileThere()))) {
-      // Ended, or waiting for the pipe without the file: the signal never comes.
-      outputHeld = false;
+    } else if (outputHeld && !errOpen) {
+      outputHeld = false;  // ended: the signal never comes
       signalDue = false;
+    } else if (outputHeld && ++looks % 200 == 0) {
+      const Look look = lookAtTheRun(processesOfTheRun(pid, setup.ownProcessGroup));
+      if (look.waiting == Waiting::OnThePipe && !fileThere()) {
+        outputHeld = false;  // waiting for the pipe without the file: the signal never comes
+        signalDue = false;
+      }
+      // Only a reading that stays so: a thread may be caught between two states.
+      looksThatCannotTell = look.waiting == Waiting::CannotTell ? looksThatCannotTell + 1 : 0;
+      if (looksThatCannotTell >= 100) {
+        holdFailure = "cannot tell whether the run waits on its output: " + look.why;
+      } else if (outputHeld && std::chrono::steady_clock::now() >= holdEnds) {
+        holdFailure = "the run neither created a file whose name starts with \"" + setup.signalWhenFileStarts +
+                      "\" in " + folder + " nor waited on its output within " + std::to_string(setup.holdSeconds) +
+                      " s";
+      }
+      if (!holdFailure.empty()) {
+        killTheRun(pid, setup.ownProcessGroup);
+        killed = std::chrono::steady_clock::now();
+        outputHeld = false;
+        signalDue = false;
+      }
+    } else if (!holdFailure.empty() && ++looks % 20000 == 0) {
+      // A process that escaped the first kill still holds the pipes.
+      if (std::chrono::steady_clock::now() - killed > std::chrono::seconds(60)) break;
+      killTheRun(pid, setup.ownProcessGroup);
     }
     pollfd fds[2] = {{outOpen && !outputHeld ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
     const timespec step = {0, 50000};
-    if (ppoll(fds, 2, signalDue || outputHeld ? &step : nullptr, nullptr) < 0) {
+    const bool looking = signalDue || outputHeld || !holdFailure.empty();
+    if (ppoll(fds, 2, looking ? &step : nullptr, nullptr) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -185,6 +348,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
+  if (!holdFailure.empty()) throw std::runtime_error(holdFailure + "; the run was killed");
   return result;
 }
 

@@ -35,8 +35,13 @@ struct ChildSetup {
   // child's next write to it waits until the signal has been sent. A file the
   // child creates before that write is then certain to be there, unrenamed,
   // when the signal comes, however the machine schedules the two processes.
-  // The child stopping in that write without the file is a fault of the test.
+  // The child stopping in that write without the file is a fault of the test:
+  // the hold lets go and the signal is not sent. So is a hold that lasts
+  // `holdSeconds` without the file: runProcess then kills the run and throws,
+  // naming the file it waited for. Every process of the run is looked at: the
+  // child, its descendants, and the process group it leads.
   std::size_t stdoutBytesBeforeSignal = 0;
+  long holdSeconds = 120;
 };
 
 // Every signal at its default action and unblocked, whatever this process was
@@ -45,6 +50,8 @@ void defaultSignals();
 
 // argv[0] is the program path. The child runs in `workDir` (when not empty) with the
 // given variables added to (or replacing those of) the current environment.
+// Throws std::runtime_error when the child cannot be started, or when a hold
+// on its output fails (the run is killed first).
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir = "",
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          const std::string& stdinText = "", const ChildSetup& setup = ChildSetup());
