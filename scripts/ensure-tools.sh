@@ -8,6 +8,7 @@ command -v g++ >/dev/null 2>&1 || missing+=(g++)
 command -v make >/dev/null 2>&1 || missing+=(make)
 if [ "${1:-}" != program ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  command -v taskset >/dev/null 2>&1 || missing+=(util-linux)  # the late-thread repeats
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"

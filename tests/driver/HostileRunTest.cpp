@@ -302,7 +302,7 @@ TEST_F(HostileRun, EndingSignalsLeaveNoTemporaryOrCutFileAndEndTheRunByTheSignal
         EXPECT_EQ(file.second, whole.at(file.first)) << file.first;
       }
       if (m < std::size(fileMoments)) {
-        ASSERT_TRUE(r.signalSent);
+        ASSERT_TRUE(r.signalSent) << r.err;
         EXPECT_EQ(r.termSignal, signo) << "exit status " << r.exitStatus;
         for (const std::string& name : fileMoments[m].completedBefore) EXPECT_EQ(left.count(name), 1u) << name;
       } else if (r.exitStatus == 0) {
@@ -333,7 +333,7 @@ TEST_F(HostileRun, InterruptStopsAShellLoopOfRuns) {
   setup.signal = SIGINT;
   setup.signalWhenFileStarts = "log_quorvalin.txt.";  // held before the run's first console line
   const ProcessResult r = runProcess(argv, dir->path(), {{"QUORVALIN", QUORVALIN_BINARY}}, "", setup);
-  ASSERT_TRUE(r.signalSent);
+  ASSERT_TRUE(r.signalSent) << "exit status " << r.exitStatus << ", signal " << r.termSignal << "\n" << r.err;
   EXPECT_EQ(dir->read("trace"), "start 1\n");
   EXPECT_EQ(r.termSignal, SIGINT) << "exit status " << r.exitStatus;
   EXPECT_EQ(filesEndingIn(dir->path(), ".tmp"), std::vector<std::string>{});
@@ -372,7 +372,7 @@ TEST_F(HostileRun, ASignalIgnoredAtTheStartStaysIgnored) {
     setup.signal = signo;
     setup.signalWhenFileStarts = "log_quorvalin.txt.";  // held before the run's first console line
     ProcessResult r = run(zincFingers(), "", setup);
-    ASSERT_TRUE(r.signalSent);
+    ASSERT_TRUE(r.signalSent) << r.err;
     EXPECT_EQ(r.exitStatus, 0) << r.termSignal;
     EXPECT_TRUE(dir->exists("3_sol.res"));
     EXPECT_TRUE(dir->exists("log_quorvalin.txt"));

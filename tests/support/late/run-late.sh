@@ -8,7 +8,8 @@ preload=$1
 repeats=$2
 shift 2
 cpu=$(taskset -pc $$ | sed 's/.*: //; s/.*[,-]//')
-taskset -c "$cpu" sh -c 'while :; do :; done' &
+# Busy for as long as this script lives, even if it is killed outright.
+taskset -c "$cpu" sh -c "while kill -0 $$ 2>/dev/null; do :; done" &
 busy=$!
 log=$(mktemp)
 trap 'kill $busy 2>/dev/null; rm -f "$log"' EXIT
