@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -40,51 +41,65 @@ bool allDigits(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The whole text of a /proc file; false when it cannot be opened or read.
-bool readProcFile(const std::string& path, std::string& text) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return !in.bad();
-}
-
 struct TaskStat {
-  char state = '?';
   pid_t parent = 0;
   pid_t group = 0;
 };
 
-// The fields after the command name of /proc/.../stat; the name may hold
-// spaces and parentheses of its own.
-bool readStat(const std::string& path, TaskStat& stat) {
+// The parent and process group from /proc/<pid>/stat; the command name before
+// them may hold spaces and parentheses of its own. False once the process is gone.
+bool readStat(const std::string& pid, TaskStat& stat) {
+  std::ifstream in("/proc/" + pid + "/stat");
   std::string text;
-  if (!readProcFile(path, text)) return false;
+  if (!std::getline(in, text)) return false;
   const std::size_t nameEnd = text.rfind(')');
   if (nameEnd == std::string::npos) return false;
   std::istringstream fields(text.substr(nameEnd + 1));
-  fields >> stat.state >> stat.parent >> stat.group;
+  char state = '?';
+  fields >> state >> stat.parent >> stat.group;
   return static_cast<bool>(fields);
 }
 
-// The processes of a run: the child, whatever descends from it, and, when the
-// child leads a process group, every process of that group.
-std::vector<pid_t> processesOfTheRun(pid_t child, bool ownGroup) {
+// Orphans of a run come back to this process instead of init, so that a kill
+// of the run can find them. Not inherited by the run itself.
+void becomeSubreaper() {
+  static const bool done = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  if (!done) throw std::runtime_error(std::string("cannot become a child subreaper: ") + std::strerror(errno));
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> childrenOfThisProcess() {
+  std::vector<pid_t> children;
+  for (const std::string& name : filesIn("/proc")) {
+    TaskStat stat;
+    if (allDigits(name) && readStat(name, stat) && stat.parent == getpid())
+      children.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return children;
+}
+
+// A run's processes, alive or not yet reaped. This process is a child
+// subreaper while it holds a run, so a process of the run whose parent ends
+// comes back to it: the run is every child of this process that was not one
+// before the run began, whatever descends from those, and the process group
+// the run's child leads, when it leads one (a member may have left the tree).
+std::vector<pid_t> processesOfTheRun(const std::vector<pid_t>& childrenBefore, pid_t child, bool ownGroup) {
   std::vector<std::pair<pid_t, TaskStat>> all;
   for (const std::string& name : filesIn("/proc")) {
     TaskStat stat;
-    if (allDigits(name) && readStat("/proc/" + name + "/stat", stat))
-      all.push_back({static_cast<pid_t>(std::stol(name)), stat});
+    if (allDigits(name) && readStat(name, stat)) all.push_back({static_cast<pid_t>(std::stol(name)), stat});
   }
-  std::vector<pid_t> run = {child};
+  std::vector<pid_t> run;
   const auto inRun = [&run](pid_t p) { return std::find(run.begin(), run.end(), p) != run.end(); };
+  for (const auto& process : all) {
+    const bool newChild = process.second.parent == getpid() &&
+                          std::find(childrenBefore.begin(), childrenBefore.end(), process.first) == childrenBefore.end();
+    if (newChild || (ownGroup && process.second.group == child)) run.push_back(process.first);
+  }
   for (bool grown = true; grown;) {
     grown = false;
     for (const auto& process : all) {
-      if (inRun(process.first)) continue;
-      if (inRun(process.second.parent) || (ownGroup && process.second.group == child)) {
+      if (!inRun(process.first) && inRun(process.second.parent)) {
         run.push_back(process.first);
         grown = true;
       }
@@ -93,90 +108,35 @@ std::vector<pid_t> processesOfTheRun(pid_t child, bool ownGroup) {
   return run;
 }
 
-// What /proc/.../wchan names for a thread that waits to write to a full pipe
-// ("pipe_write", or "anon_pipe_write" on newer kernels), learned from a writer
-// made to wait so. Throws when this machine's /proc does not tell.
-std::string learnPipeWriteWait() {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  fcntl(ends[1], F_SETPIPE_SZ, 1);
-  fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  const char page[4096] = {};
-  while (write(ends[1], page, sizeof page) > 0) {
-  }
-  fcntl(ends[1], F_SETFL, 0);
-  const pid_t writer = fork();
-  if (writer < 0) throw std::runtime_error("fork failed");
-  if (writer == 0) {
-    ssize_t written = write(ends[1], page, 1);
-    _exit(written == 1 ? 0 : 1);
-  }
-  const std::string path = "/proc/" + std::to_string(writer) + "/wchan";
-  std::string where = "(unreadable)";
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+// Kills every process of the run and reaps those that come back to this
+// process, until none is left; the child's status goes to `childStatus`.
+// Each round kills what the last left behind: a process forked meanwhile,
+// whose parent the kill then ends, comes back here and is found by the next.
+// Returns "" then, or what is left after a minute.
+std::string killTheRun(const std::vector<pid_t>& childrenBefore, pid_t child, bool ownGroup, int& childStatus) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
-    TaskStat stat;
-    std::string read;
-    const bool sleeps = readStat("/proc/" + std::to_string(writer) + "/stat", stat) && stat.state == 'S';
-    if (readProcFile(path, read)) where = read;
-    if (sleeps && !where.empty() && where != "0" && where != "(unreadable)") break;
-    if (std::chrono::steady_clock::now() > until) {
-      where.clear();
-      break;
-    }
-    const timespec pause = {0, 1000000};
-    nanosleep(&pause, nullptr);
-  }
-  kill(writer, SIGKILL);
-  while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) {
-  }
-  close(ends[0]);
-  close(ends[1]);
-  if (where.empty())
-    throw std::runtime_error("cannot tell a process that waits on its output: " + path +
-                             " does not name where a writer to a full pipe waits");
-  return where;
-}
-
-const std::string& pipeWriteWait() {
-  static const std::string where = learnPipeWriteWait();
-  return where;
-}
-
-enum class Waiting { No, OnThePipe, CannotTell };
-
-struct Look {
-  Waiting waiting;
-  std::string why;  // with CannotTell
-};
-
-// Whether a thread of the run waits to write to a full pipe.
-Look lookAtTheRun(const std::vector<pid_t>& run) {
-  Look look = {Waiting::No, ""};
-  for (pid_t process : run) {
-    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
-    for (const std::string& task : filesIn(tasks)) {
-      const std::string thread = tasks + "/" + task;
-      std::string where;
-      if (!readProcFile(thread + "/wchan", where)) {
-        struct stat there;
-        if (::stat(thread.c_str(), &there) == 0) look = {Waiting::CannotTell, thread + "/wchan cannot be read"};
-        continue;  // otherwise the thread has ended meanwhile
+    const std::vector<pid_t> run = processesOfTheRun(childrenBefore, child, ownGroup);
+    if (run.empty()) return "";
+    if (std::chrono::steady_clock::now() > giveUp)
+      return "process " + std::to_string(run.front()) + " of the run is still there 60 s after it was killed";
+    if (ownGroup) kill(-child, SIGKILL);
+    for (pid_t process : run) kill(process, SIGKILL);
+    bool reaped = false;
+    for (pid_t process : run) {
+      int status = 0;
+      pid_t ended;
+      while ((ended = waitpid(process, &status, 0)) < 0 && errno == EINTR) {
       }
-      if (where == pipeWriteWait()) return {Waiting::OnThePipe, ""};
-      TaskStat stat;
-      // A thread on its way to sleep or to run also reads "0" for a moment.
-      if ((where.empty() || where == "0") && readStat(thread + "/stat", stat) &&
-          (stat.state == 'S' || stat.state == 'D'))
-        look = {Waiting::CannotTell, thread + "/wchan reads \"" + where + "\" for a thread that sleeps"};
+      if (ended == child) childStatus = status;
+      reaped = reaped || ended == process;  // the others are not children of this process (yet)
+    }
+    // The rest ends as the kill reaches it, and comes back here as its parent ends.
+    if (!reaped) {
+      const timespec pause = {0, 1000000};
+      nanosleep(&pause, nullptr);
     }
   }
-  return look;
-}
-
-void killTheRun(pid_t child, bool ownGroup) {
-  if (ownGroup) kill(-child, SIGKILL);
-  for (pid_t process : processesOfTheRun(child, ownGroup)) kill(process, SIGKILL);
 }
 
 }  // namespace
@@ -195,7 +155,11 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   // that filler fills but for the room asked for: the writes that fit go
   // through, and the first that does not fit waits until the pipe is read.
   const bool holdOutput = setup.signal != 0 && !setup.signalWhenFileStarts.empty();
-  if (holdOutput) pipeWriteWait();  // may throw; learned before anything is opened
+  std::vector<pid_t> childrenBefore;
+  if (holdOutput) {
+    becomeSubreaper();
+    childrenBefore = childrenOfThisProcess();
+  }
 
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
@@ -275,6 +239,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   bool outOpen = !setup.stdoutUnread, errOpen = true;
   bool signalDue = setup.signal != 0;
   bool outputHeld = holdOutput;
+  bool outHungUp = false;  // while held: every writer of standard output has gone
   const std::string folder = workDir.empty() ? "." : workDir;
   const auto fileThere = [&] {
     const std::vector<std::string> names = filesIn(folder);
@@ -284,71 +249,73 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   };
   const auto holdEnds = started + std::chrono::seconds(setup.holdSeconds);
   std::string holdFailure;
-  std::chrono::steady_clock::time_point killed;
-  int looks = 0;
-  int looksThatCannotTell = 0;
+  int status = 0;
+  bool reaped = false;
   while (outOpen || errOpen) {
-    // The pipes close when the child ends; until then it may be signalled,
-    // looked at every 50 microseconds.
-    if (signalDue && setup.signalWhenFileStarts.empty()) {
-      if (std::chrono::steady_clock::now() - started >= std::chrono::microseconds(setup.signalAfterMicros)) {
+    // The pipes close when the run ends. Until then the poll wakes at the
+    // moment of a timed signal, or every few milliseconds while the output is
+    // held, to look into the folder.
+    const auto now = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration wait = std::chrono::steady_clock::duration::max();
+    if (signalDue && !holdOutput) {
+      const auto moment = started + std::chrono::microseconds(setup.signalAfterMicros);
+      if (now >= moment) {
         kill(target, setup.signal);  // a zombie at worst: it has not been waited for
         signalDue = false;
         result.signalSent = true;
+      } else {
+        wait = moment - now;
       }
-    } else if (signalDue && fileThere()) {
-      kill(target, setup.signal);
-      signalDue = false;
-      result.signalSent = true;
-      outputHeld = false;
-    } else if (outputHeld && !errOpen) {
-      outputHeld = false;  // ended: the signal never comes
-      signalDue = false;
-    } else if (outputHeld && ++looks % 200 == 0) {
-      const Look look = lookAtTheRun(processesOfTheRun(pid, setup.ownProcessGroup));
-      if (look.waiting == Waiting::OnThePipe && !fileThere()) {
-        outputHeld = false;  // waiting for the pipe without the file: the signal never comes
+    } else if (outputHeld) {
+      if (fileThere()) {
+        kill(target, setup.signal);
         signalDue = false;
-      }
-      // Only a reading that stays so: a thread may be caught between two states.
-      looksThatCannotTell = look.waiting == Waiting::CannotTell ? looksThatCannotTell + 1 : 0;
-      if (looksThatCannotTell >= 100) {
-        holdFailure = "cannot tell whether the run waits on its output: " + look.why;
-      } else if (outputHeld && std::chrono::steady_clock::now() >= holdEnds) {
-        holdFailure = "the run neither created a file whose name starts with \"" + setup.signalWhenFileStarts +
-                      "\" in " + folder + " nor waited on its output within " + std::to_string(setup.holdSeconds) +
-                      " s";
-      }
-      if (!holdFailure.empty()) {
-        killTheRun(pid, setup.ownProcessGroup);
-        killed = std::chrono::steady_clock::now();
+        result.signalSent = true;
+        outputHeld = false;
+      } else if (outHungUp && !errOpen) {
+        outputHeld = false;  // the run has ended without the file: the signal never comes
+        signalDue = false;
+      } else if (now >= holdEnds) {
         outputHeld = false;
         signalDue = false;
+        holdFailure = "the run did not create a file whose name starts with \"" + setup.signalWhenFileStarts +
+                      "\" in " + folder + " within " + std::to_string(setup.holdSeconds) + " s";
+        const std::string survivor = killTheRun(childrenBefore, pid, setup.ownProcessGroup, status);
+        reaped = true;
+        if (!survivor.empty()) {
+          holdFailure += "; " + survivor;
+          break;  // it may hold the pipes
+        }
+        holdFailure += "; the run was killed";
+      } else {
+        wait = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(10), holdEnds - now);
       }
-    } else if (!holdFailure.empty() && ++looks % 20000 == 0) {
-      // A process that escaped the first kill still holds the pipes.
-      if (std::chrono::steady_clock::now() - killed > std::chrono::seconds(60)) break;
-      killTheRun(pid, setup.ownProcessGroup);
     }
-    pollfd fds[2] = {{outOpen && !outputHeld ? outPipe[0] : -1, POLLIN, 0}, {errOpen ? errPipe[0] : -1, POLLIN, 0}};
-    const timespec step = {0, 50000};
-    const bool looking = signalDue || outputHeld || !holdFailure.empty();
-    if (ppoll(fds, 2, looking ? &step : nullptr, nullptr) < 0) {
+    // Held, standard output is not read, only watched for the end of its writers.
+    pollfd fds[2] = {{outOpen && !(outputHeld && outHungUp) ? outPipe[0] : -1, static_cast<short>(outputHeld ? 0 : POLLIN), 0},
+                     {errOpen ? errPipe[0] : -1, POLLIN, 0}};
+    const long long nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    const timespec step = {static_cast<time_t>(nanos / 1000000000), static_cast<long>(nanos % 1000000000)};
+    const bool timed = wait != std::chrono::steady_clock::duration::max();
+    if (ppoll(fds, 2, timed ? &step : nullptr, nullptr) < 0) {
       if (errno == EINTR) continue;
       break;
     }
-    if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) drain(outPipe[0], result.out, outOpen);
+    if (outputHeld) {
+      if (fds[0].revents & (POLLHUP | POLLERR)) outHungUp = true;
+    } else if (outOpen && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      drain(outPipe[0], result.out, outOpen);
+    }
     if (errOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) drain(errPipe[0], result.err, errOpen);
   }
   result.out.erase(0, std::min(filler, result.out.size()));
   if (!setup.stdoutUnread) close(outPipe[0]);
   close(errPipe[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  while (!reaped && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
-  if (!holdFailure.empty()) throw std::runtime_error(holdFailure + "; the run was killed");
+  if (!holdFailure.empty()) throw std::runtime_error(holdFailure);
   return result;
 }
 

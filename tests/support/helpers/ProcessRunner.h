@@ -35,11 +35,13 @@ struct ChildSetup {
   // child's next write to it waits until the signal has been sent. A file the
   // child creates before that write is then certain to be there, unrenamed,
   // when the signal comes, however the machine schedules the two processes.
-  // The child stopping in that write without the file is a fault of the test:
-  // the hold lets go and the signal is not sent. So is a hold that lasts
-  // `holdSeconds` without the file: runProcess then kills the run and throws,
-  // naming the file it waited for. Every process of the run is looked at: the
-  // child, its descendants, and the process group it leads.
+  // The hold ends when the file appears, when the run ends (its pipes closed),
+  // or after `holdSeconds`: runProcess then kills every process of the run,
+  // its orphans too, reaps them, and throws, naming the file it waited for.
+  // A run that fills its output before it creates the file therefore fails at
+  // that deadline, not at once: a test that holds a run expects the file first.
+  // The kill takes for the run's every child that this process gains while it
+  // holds the run, so no other thread should start processes meanwhile.
   std::size_t stdoutBytesBeforeSignal = 0;
   long holdSeconds = 120;
 };
