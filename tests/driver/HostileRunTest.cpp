@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "AdoptedProcesses.h"
 #include "ProcessRunner.h"
 #include "SyntheticStructure.h"
 
@@ -332,7 +333,11 @@ TEST_F(HostileRun, InterruptStopsAShellLoopOfRuns) {
   setup.ownProcessGroup = true;  // as a terminal's Ctrl-C reaches the shell and its child
   setup.signal = SIGINT;
   setup.signalWhenFileStarts = "log_quorvalin.txt.";  // held before the run's first console line
+  // The shell may end before the program it runs: that one is then adopted
+  // here, and its end waited for before its files are looked at.
+  testing_support::AdoptedProcesses adopted;
   const ProcessResult r = runProcess(argv, dir->path(), {{"QUORVALIN", QUORVALIN_BINARY}}, "", setup);
+  ASSERT_EQ(adopted.waitForEveryChild(), "") << "waiting for the program the shell ran to end";
   ASSERT_TRUE(r.signalSent) << "exit status " << r.exitStatus << ", signal " << r.termSignal << "\n" << r.err;
   EXPECT_EQ(dir->read("trace"), "start 1\n");
   EXPECT_EQ(r.termSignal, SIGINT) << "exit status " << r.exitStatus;

@@ -7,15 +7,14 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "AdoptedProcesses.h"
 #include "ProcessRunner.h"
 #include "RecordingErrorHandler.h"
 
@@ -354,35 +353,27 @@ TEST(Utilities, ReadLineAndSpaces) {
   EXPECT_FALSE(graphlib::is_space(static_cast<char>(0xE9)));
 }
 
-// The program runs detached, so its end cannot be waited for: its file is.
-// A minute is only the bound for a program that never writes it.
-bool eventually_exists(const std::string& path) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  for (;;) {
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0) return true;
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 TEST(Utilities, CreateProcessRunsACommandLineWithoutAShell) {
   TempDir tmp;
   const std::string d = tmp.path();
+  // The programs run detached; adopted here, their end can be waited for.
+  testing_support::AdoptedProcesses adopted;
   EXPECT_TRUE(graphlib::create_process(("touch '" + d + "/a b' \"" + d + "/it's\"").c_str()));
-  EXPECT_TRUE(eventually_exists(d + "/a b"));
-  EXPECT_TRUE(eventually_exists(d + "/it's"));
   // No shell: ';' and '$(...)' are plain characters of the argument.
   EXPECT_TRUE(graphlib::create_process(("touch " + d + "/x;touch").c_str()));
-  EXPECT_TRUE(eventually_exists(d + "/x;touch"));
   EXPECT_TRUE(graphlib::create_process(("touch '" + d + "/$(id)'").c_str()));
-  EXPECT_TRUE(eventually_exists(d + "/$(id)"));
+  ASSERT_EQ(adopted.waitForEveryChild(), "") << "waiting for the touch programs to end";
+  EXPECT_TRUE(tmp.exists("a b"));
+  EXPECT_TRUE(tmp.exists("it's"));
+  EXPECT_TRUE(tmp.exists("x;touch"));
+  EXPECT_TRUE(tmp.exists("$(id)"));
   // A shell would have touched "x" instead of "x;touch".
   EXPECT_FALSE(tmp.exists("x"));
 
   EXPECT_FALSE(graphlib::create_process("quorvalin-no-such-program-here"));
   EXPECT_FALSE(graphlib::create_process(""));
   EXPECT_FALSE(graphlib::create_process("   "));
+  EXPECT_EQ(adopted.waitForEveryChild(), "") << "waiting for the program that could not start to end";
 }
 
 }  // namespace
