@@ -20,10 +20,11 @@ namespace testing_support {
 class AdoptedProcesses {
  public:
   AdoptedProcesses() {
-    if (prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) != 0)
+    if (prctl(PR_GET_CHILD_SUBREAPER, &m_before, 0L, 0L, 0L) != 0 || prctl(PR_SET_CHILD_SUBREAPER, 1L, 0L, 0L, 0L) != 0)
       throw std::runtime_error(std::string("cannot adopt the processes a child leaves: ") + std::strerror(errno));
   }
-  ~AdoptedProcesses() { prctl(PR_SET_CHILD_SUBREAPER, 0L, 0L, 0L, 0L); }
+  // As it was before, so that one may live inside another.
+  ~AdoptedProcesses() { prctl(PR_SET_CHILD_SUBREAPER, static_cast<long>(m_before), 0L, 0L, 0L); }
   AdoptedProcesses(const AdoptedProcesses&) = delete;
   AdoptedProcesses& operator=(const AdoptedProcesses&) = delete;
 
@@ -52,6 +53,9 @@ class AdoptedProcesses {
       nanosleep(&pause, nullptr);
     }
   }
+
+ private:
+  int m_before = 0;
 };
 
 }  // namespace testing_support

@@ -1,10 +1,11 @@
 #include "ProcessRunner.h"
 
+#include "AdoptedProcesses.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -60,13 +62,6 @@ bool readStat(const std::string& pid, TaskStat& stat) {
   return static_cast<bool>(fields);
 }
 
-// Orphans of a run come back to this process instead of init, so that a kill
-// of the run can find them. Not inherited by the run itself.
-void becomeSubreaper() {
-  static const bool done = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-  if (!done) throw std::runtime_error(std::string("cannot become a child subreaper: ") + std::strerror(errno));
-}
-
 // The processes whose parent is this one.
 std::vector<pid_t> childrenOfThisProcess() {
   std::vector<pid_t> children;
@@ -78,9 +73,8 @@ std::vector<pid_t> childrenOfThisProcess() {
   return children;
 }
 
-// A run's processes, alive or not yet reaped. This process is a child
-// subreaper while it holds a run, so a process of the run whose parent ends
-// comes back to it: the run is every child of this process that was not one
+// A run's processes, alive or not yet reaped. This process adopts the
+// processes of a run it holds whose parent ends: the run is every child of this process that was not one
 // before the run began, whatever descends from those, and the process group
 // the run's child leads, when it leads one (a member may have left the tree).
 std::vector<pid_t> processesOfTheRun(const std::vector<pid_t>& childrenBefore, pid_t child, bool ownGroup) {
@@ -155,11 +149,9 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
   // that filler fills but for the room asked for: the writes that fit go
   // through, and the first that does not fit waits until the pipe is read.
   const bool holdOutput = setup.signal != 0 && !setup.signalWhenFileStarts.empty();
-  std::vector<pid_t> childrenBefore;
-  if (holdOutput) {
-    becomeSubreaper();
-    childrenBefore = childrenOfThisProcess();
-  }
+  // So that a kill of the run finds them all, its orphans come back here.
+  std::unique_ptr<AdoptedProcesses> adopted(holdOutput ? new AdoptedProcesses : nullptr);
+  const std::vector<pid_t> childrenBefore = holdOutput ? childrenOfThisProcess() : std::vector<pid_t>();
 
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)

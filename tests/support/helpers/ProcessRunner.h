@@ -40,8 +40,8 @@ struct ChildSetup {
   // its orphans too, reaps them, and throws, naming the file it waited for.
   // A run that fills its output before it creates the file therefore fails at
   // that deadline, not at once: a test that holds a run expects the file first.
-  // The kill takes for the run's every child that this process gains while it
-  // holds the run, so no other thread should start processes meanwhile.
+  // The kill counts every child this process gains while it holds a run as
+  // the run's, so no other thread should start processes meanwhile.
   std::size_t stdoutBytesBeforeSignal = 0;
   long holdSeconds = 120;
 };
