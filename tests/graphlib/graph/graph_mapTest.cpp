@@ -353,7 +353,10 @@ TEST(GraphMap, MatchesAMirrorThroughRandomChanges) {
   for (int step = 0; step < 3000; step++) {
     int op = static_cast<int>(rng() % 10);
     if (op < 5 || edges.empty()) {
-      edge e = G.new_edge(nodes[rng() % nodes.size()], nodes[rng() % nodes.size()]);
+      // The target first: the order these graphs were drawn in.
+      node target = nodes[rng() % nodes.size()];
+      node source = nodes[rng() % nodes.size()];
+      edge e = G.new_edge(source, target);
       edges.push_back(e);
       mirror[e] = -7;
     } else if (op < 7) {
