@@ -166,7 +166,7 @@ TEST(GraphMap, DataSlotsAreHandedOutAndGivenBack) {
   EXPECT_EQ(S.slot, 1);
   EXPECT_EQ(S.table, nullptr);
   S[w[0]] = 4;
-  EXPECT_EQ(w[0]->data[1], reinterpret_cast<void*>(4));
+  EXPECT_EQ(w[0]->data[S.slot], reinterpret_cast<void*>(4));
   node x = H.new_node();
   EXPECT_EQ(S[x], 0);
   node_array<int> copy(S);
@@ -217,7 +217,8 @@ TEST(GraphMap, CopyAndAssignment) {
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(H.reg.maps[0].length(), 0);
   EXPECT_EQ(G.reg.maps[0].length(), 3);
-  C = C;
+  node_array<int>& same = C;  // a name of its own, so that no compiler warns of x = x
+  C = same;
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(graphDefect(G), "");
   EXPECT_EQ(graphDefect(H), "");
