@@ -194,22 +194,30 @@ void kuratowski_search::build_bush() {
     for (edge e = v->first_adj_edge[0]; e != nullptr; e = adj_succ(e, v, 0)) {
       node w = e->target;
       if (w == v || number[v] > number[w]) continue;
+      // One statement per edge: the order they are made in decides the
+      // embedding, and so the witness, and is not left to the compiler.
       node x;
       if (number[w] > k) {
         x = B.new_node(w);
         NL.append(x);
-        B.set_reversal(B.new_edge(super, x), B.new_edge(x, super));
+        edge in = B.new_edge(x, super);
+        edge out = B.new_edge(super, x);
+        B.set_reversal(out, in);
       } else {
         x = copy[w];
       }
-      B.set_reversal(B.new_edge(copy[v], x, e), B.new_edge(x, copy[v], e->rev));
+      edge back = B.new_edge(x, copy[v], e->rev);
+      edge ahead = B.new_edge(copy[v], x, e);
+      B.set_reversal(ahead, back);
     }
   }
 
   sc = copy[s];
   for (edge e = sc->first_adj_edge[0]; e != nullptr; e = adj_succ(e, sc, 0))
     if (B.inf(e->target) == t) stnode = e->target;
-  B.set_reversal(B.new_edge(super, sc), B.new_edge(sc, super));
+  edge in = B.new_edge(sc, super);
+  edge out = B.new_edge(super, sc);
+  B.set_reversal(out, in);
   NL.append(super);
 
   // An st-numbering of B from the copy of s to the super node; embedding B

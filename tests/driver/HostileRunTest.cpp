@@ -17,6 +17,7 @@
 
 #include "AdoptedProcesses.h"
 #include "ProcessRunner.h"
+#include "SanitizerBuild.h"
 #include "SyntheticStructure.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST_F(HostileRun, FullStandardOutputFailsTheRun) {
 // Running out of memory (here on a settings file that never ends) ends with
 // one message and status 1, not an uncaught exception.
 TEST_F(HostileRun, OutOfMemoryEndsWithAMessage) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if QUORVALIN_ANY_SANITIZER
   GTEST_SKIP() << "the sanitizers reserve far more address space than any memory limit allows";
 #endif
   ASSERT_EQ(symlink("/dev/zero", dir->file("params.txt").c_str()), 0);
@@ -270,7 +271,7 @@ TEST_F(HostileRun, EndingSignalsLeaveNoTemporaryOrCutFileAndEndTheRunByTheSignal
   };
   for (const auto& moment : fileMoments) ASSERT_NE(moment.consoleBytes, std::string::npos) << complete.out;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if QUORVALIN_ANY_SANITIZER
   const int kRandomMoments = 2;  // each run takes far longer there
 #else
   const int kRandomMoments = 10;

@@ -299,6 +299,9 @@ class RefinementTest : public RankingTest {
     structures.add(chain, "a.pdb");
     structures.add(movedCopy(chain, motion), "b.pdb");
   }
+  // The copy placed a long way off the structure, whatever the motion drawn.
+  RigidTrans3 farAway() const { return shift(0.0f, 0.0f, 1000.0f) * !motion; }
+
   std::vector<Vector3> chain;
   RigidTrans3 motion;
 };
@@ -389,7 +392,7 @@ TEST_F(RefinementTest, APassOfTwoRowsOrFewerScoresZero) {
     delete seed;
   }
   // Placed nowhere near: no pair at all.
-  MultSeqBlock* far = seedOf(0, {1}, 17.0f);
+  MultSeqBlock* far = seedOf(0, {1}, 17.0f, {farAway()});
   SolutionRanking::refine(*far, structures.list, 3, 3.0f);
   EXPECT_EQ(far->score, 0.0f);
   EXPECT_TRUE(far->table.empty());
@@ -402,7 +405,7 @@ TEST_F(RefinementTest, AFailedSeedStillTakesANewSubset) {
   SolutionRanking ranking(2, 100);
   std::vector<std::vector<EventSet*> > results(1);
   std::vector<std::vector<MultSeqBlock*> > seeds(1);
-  seeds[0].push_back(seedOf(0, {1}, 5.0f));
+  seeds[0].push_back(seedOf(0, {1}, 5.0f, {farAway()}));
   ranking.takeIteration(results, seeds, structures.list);
   ASSERT_EQ(ranking.subsetHeaps()[0].size(), 1u);
   EXPECT_EQ(scores(ranking.subsetHeaps()[0][0].second), (std::vector<float>{0}));

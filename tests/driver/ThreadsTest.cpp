@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "SanitizerBuild.h"
 #include "SyntheticStructure.h"
 #include "driver/ThreadCount.h"
 #include "support/Parameters.h"
@@ -100,7 +101,7 @@ TEST(Threads, FourThreadsScoreByMatrixAsOneDoes) {
 // a stack limit (the workers' default stack size) larger than the whole
 // address space.
 TEST(Threads, AddressSpaceLimitsARunOnOneThreadFitsInFitEightThreads) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if QUORVALIN_ANY_SANITIZER
   GTEST_SKIP() << "the sanitizers reserve far more address space than any memory limit allows";
 #endif
   const Outcome unlimited = runWith("1", "");

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "SanitizerBuild.h"
+
 namespace {
 
 using Pairs = std::vector<std::pair<int, int> >;
@@ -191,7 +193,7 @@ TEST(SimpleDynProgDeathTest, SizesBeyondMemoryEndTheRunWithAMessage) {
               "residues\n$");
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !QUORVALIN_ADDRESS_SANITIZER
 TEST(SimpleDynProgDeathTest, FailedAllocationEndsTheRunWithAMessage) {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
   // About 8e18 bytes: representable, but no machine can provide them.

@@ -131,9 +131,13 @@ TEST(BestFit, ExactCopiesAreRecoveredOverRandomMotionsAndShapes) {
                  sz = std::pow(10.0, rnd.uniform(-6, 1));
     const RigidTrans3 shape(rnd.rotation(), Vector3());
     std::vector<Vector3> b;
-    for (int i = 0; i < n; ++i)
-      b.push_back(shape * Vector3(float(rnd.uniform(-sx, sx)), float(rnd.uniform(-sy, sy)),
-                                  float(rnd.uniform(-sz, sz))));
+    for (int i = 0; i < n; ++i) {
+      // z first: the order these shapes were drawn in.
+      const float z = float(rnd.uniform(-sz, sz));
+      const float y = float(rnd.uniform(-sy, sy));
+      const float x = float(rnd.uniform(-sx, sx));
+      b.push_back(shape * Vector3(x, y, z));
+    }
     const RigidTrans3 motion = rnd.motion(50);
     const std::vector<Vector3> a = moved(motion, b);
     const BestFit fit = fitOf(a, b);

@@ -1,7 +1,9 @@
 #include "geometry/GeomHash.h"
 
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
+
+#include "SanitizerBuild.h"
+#if QUORVALIN_ADDRESS_SANITIZER
 // The sanitizer runtime's count (GCC ships no header for it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
@@ -83,7 +85,7 @@ void checkAgainstBruteForce(RandomGeometry& rnd, const std::vector<Vector3>& pts
 
 // Bytes the allocator has handed out and not taken back.
 size_t allocatedBytes() {
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVALIN_ADDRESS_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   const struct mallinfo2 info = mallinfo2();

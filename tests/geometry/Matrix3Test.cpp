@@ -169,7 +169,11 @@ TEST(Matrix3, EigenvaluesOfRandomSymmetricMatricesAreRoots) {
   testing_support::RandomGeometry rnd(5);
   for (int trial = 0; trial < 200; ++trial) {
     const Matrix3 r = rnd.rotation();
-    const Vector3 d(float(rnd.uniform(-5, 5)), float(rnd.uniform(-5, 5)), float(rnd.uniform(-5, 5)));
+    // The last diagonal entry first: the order these matrices were drawn in.
+    const float dz = float(rnd.uniform(-5, 5));
+    const float dy = float(rnd.uniform(-5, 5));
+    const float dx = float(rnd.uniform(-5, 5));
+    const Vector3 d(dx, dy, dz);
     const Matrix3 m = r * Matrix3(d) * r.transpose();
     const Vector3 e = m.eigenvalues();
     float sorted[3] = {d.x, d.y, d.z};

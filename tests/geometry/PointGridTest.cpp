@@ -47,15 +47,22 @@ TEST(PointGrid, ReportsWhatTheGridHashReports) {
         if (kind == 2 && random() % 8 == 0) return std::uniform_real_distribution<float>(-1e7f, 1e7f)(random);
         return std::uniform_real_distribution<float>(-30.0f, 30.0f)(random);
       };
-      points.emplace_back(coordinate(), coordinate(), coordinate());
+      // z first: the order these points were drawn in.
+      const float z = coordinate();
+      const float y = coordinate();
+      const float x = coordinate();
+      points.emplace_back(x, y, z);
       if (kind == 3 && random() % 10 == 0) points.back()[static_cast<int>(random() % 3)] = random() % 2 ? inf : nan;
     }
     grid.build(points, size);
     std::vector<Vector3> queries = points;
-    for (int q = 0; q < 20; ++q)
-      queries.emplace_back(std::uniform_real_distribution<float>(-35.0f, 35.0f)(random),
-                           std::uniform_real_distribution<float>(-35.0f, 35.0f)(random),
-                           std::uniform_real_distribution<float>(-35.0f, 35.0f)(random));
+    auto anywhere = [&]() { return std::uniform_real_distribution<float>(-35.0f, 35.0f)(random); };
+    for (int q = 0; q < 20; ++q) {
+      const float z = anywhere();
+      const float y = anywhere();
+      const float x = anywhere();
+      queries.emplace_back(x, y, z);
+    }
     queries.emplace_back(nan, 0.0f, 0.0f);
     queries.emplace_back(0.0f, -inf, 0.0f);
     for (const Vector3& p : queries)

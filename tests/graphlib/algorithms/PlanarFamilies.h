@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "FaceTracing.h"
+#include "SanitizerBuild.h"
 #include "graphlib/graph/graph.h"
 
 namespace planar_families {
@@ -110,7 +111,7 @@ inline Pairs strip(int n) {
 // The size of a deep input: the sanitizers take far more stack per frame, so
 // a smaller input is as deep for them, and runs in the suite's time.
 inline int deepSize(int plain, int sanitized) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if QUORVALIN_ANY_SANITIZER
   (void)plain;
   return sanitized;
 #else

@@ -204,9 +204,12 @@ TEST(PlanarityTest, AtMostFourNodesAlwaysPassThePlainTest) {
     int n = planar_families::pick(rng, 1, 4);
     std::vector<node> v;
     for (int i = 0; i < n; i++) v.push_back(G.new_node());
-    for (int m = planar_families::pick(rng, 1, 14); m > 0; m--)
-      G.new_edge(v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))],
-                 v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))]);
+    for (int m = planar_families::pick(rng, 1, 14); m > 0; m--) {
+      // The target first: the order these graphs were drawn in.
+      node target = v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))];
+      node source = v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))];
+      G.new_edge(source, target);
+    }
     Snapshot before(G);
     EXPECT_TRUE(graphlib::BL_PLANAR(G, false));
     EXPECT_TRUE(before == Snapshot(G));

@@ -328,7 +328,12 @@ class RandomGraphs {
   void anyGraph(int& n, EdgeList& E) {
     n = pick(1, 6);
     E.clear();
-    for (int k = pick(0, 9); k > 0; k--) E.emplace_back(pick(0, n - 1), pick(0, n - 1));
+    for (int k = pick(0, 9); k > 0; k--) {
+      // The second end first: the order these graphs were drawn in.
+      const int b = pick(0, n - 1);
+      const int a = pick(0, n - 1);
+      E.emplace_back(a, b);
+    }
   }
 
   // A series-parallel graph from source 0 to sink 1 of about `size` edges,
@@ -365,9 +370,12 @@ class RandomGraphs {
 
   void damage(int& n, EdgeList& E) {
     switch (pick(0, 5)) {
-      case 0:  // any extra edge, loops included
-        E.emplace_back(pick(0, n - 1), pick(0, n - 1));
+      case 0: {  // any extra edge, loops included; the second end drawn first
+        const int b = pick(0, n - 1);
+        const int a = pick(0, n - 1);
+        E.emplace_back(a, b);
         break;
+      }
       case 1:
         if (!E.empty()) E.erase(E.begin() + pick(0, static_cast<int>(E.size()) - 1));
         break;

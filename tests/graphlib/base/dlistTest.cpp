@@ -295,7 +295,8 @@ TEST_F(DlistTest, CopyAndAssignment) {
   assigned = B;
   EXPECT_EQ(assigned.count, 2);
   EXPECT_EQ(values(assigned), (std::vector<int>{2, 3}));
-  assigned = assigned;
+  IntList& same = assigned;  // a name of its own, so that no compiler warns of x = x
+  assigned = same;
   EXPECT_EQ(values(assigned), (std::vector<int>{2, 3}));
   copy.append(4);
   EXPECT_EQ(values(B), (std::vector<int>{2, 3}));

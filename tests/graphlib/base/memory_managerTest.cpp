@@ -241,11 +241,13 @@ TEST(MemoryManager, AllocateBlockErrors) {
 
 TEST(MemoryManager, CheckedDeallocationErrors) {
   RecordingErrorHandler errors(RecordingErrorHandler::Mode::Return);
+  // The manager keeps this foreign cell in its free list to the end, and its
+  // destructor reads through it: the cell must outlive the manager.
+  long never[4];
   memory_manager m(256, "T");
   void* a = m.allocate_bytes(16);
   void* b = m.allocate_bytes(16);
 
-  long never[4];
   m.deallocate_bytes_with_check(never, 32);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors.last(), (GraphlibError{999, "no block allocated"}));

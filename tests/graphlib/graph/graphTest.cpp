@@ -423,7 +423,8 @@ TEST(Graph, AssignmentReplacesTheTargetAndKeepsItsMaps) {
     T = m.G;
     expectCopyOf(m.G, T, undirected ? "undirected assignment" : "directed assignment");
     EXPECT_EQ(T.reg.maps[0].length(), 1) << "the target's maps stay registered";
-    T = T;
+    graph& same = T;  // a name of its own, so that no compiler warns of x = x
+    T = same;
     expectCopyOf(m.G, T, "self-assignment");
   }
 }

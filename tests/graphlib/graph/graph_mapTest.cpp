@@ -166,7 +166,7 @@ TEST(GraphMap, DataSlotsAreHandedOutAndGivenBack) {
   EXPECT_EQ(S.slot, 1);
   EXPECT_EQ(S.table, nullptr);
   S[w[0]] = 4;
-  EXPECT_EQ(w[0]->data[1], reinterpret_cast<void*>(4));
+  EXPECT_EQ(w[0]->data[S.slot], reinterpret_cast<void*>(4));
   node x = H.new_node();
   EXPECT_EQ(S[x], 0);
   node_array<int> copy(S);
@@ -217,7 +217,8 @@ TEST(GraphMap, CopyAndAssignment) {
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(H.reg.maps[0].length(), 0);
   EXPECT_EQ(G.reg.maps[0].length(), 3);
-  C = C;
+  node_array<int>& same = C;  // a name of its own, so that no compiler warns of x = x
+  C = same;
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(graphDefect(G), "");
   EXPECT_EQ(graphDefect(H), "");
@@ -353,7 +354,10 @@ TEST(GraphMap, MatchesAMirrorThroughRandomChanges) {
   for (int step = 0; step < 3000; step++) {
     int op = static_cast<int>(rng() % 10);
     if (op < 5 || edges.empty()) {
-      edge e = G.new_edge(nodes[rng() % nodes.size()], nodes[rng() % nodes.size()]);
+      // The target first: the order these graphs were drawn in.
+      node target = nodes[rng() % nodes.size()];
+      node source = nodes[rng() % nodes.size()];
+      edge e = G.new_edge(source, target);
       edges.push_back(e);
       mirror[e] = -7;
     } else if (op < 7) {

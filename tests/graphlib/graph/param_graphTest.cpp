@@ -163,12 +163,18 @@ TEST(ParamGraph, BoxedEdgeListsLiveAndDieWithTheirEdges) {
     EXPECT_EQ(G.inf(f).length(), 2) << "copies hold separate lists";
 
     KGraph T;
-    T.new_edge(T.new_node(), T.new_node(), L);
-    T.new_edge(T.new_node(), T.new_node());
+    // Each edge's target made first, as it always was.
+    node t1 = T.new_node();
+    node s1 = T.new_node();
+    T.new_edge(s1, t1, L);
+    node t2 = T.new_node();
+    node s2 = T.new_node();
+    T.new_edge(s2, t2);
     T = G;
     EXPECT_EQ(graphDefect(T), "");
     EXPECT_EQ(T.inf(static_cast<edge>(T.e_list.head)).length(), 1);
-    T = T;
+    KGraph& same = T;  // a name of its own, so that no compiler warns of x = x
+    T = same;
     EXPECT_EQ(T.number_of_edges(), 2);
 
     G.del_edge(e);

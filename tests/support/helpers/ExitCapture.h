@@ -16,9 +16,10 @@
 #include <iostream>
 #include <thread>
 
+#include "SanitizerBuild.h"
 #include "support/Fatal.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVALIN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -32,7 +33,7 @@ inline void stdoutToStderr() {
 
 class LeakCheckPause {
  public:
-#if defined(__SANITIZE_ADDRESS__)
+#if QUORVALIN_ADDRESS_SANITIZER
   LeakCheckPause() { __lsan_disable(); }
   ~LeakCheckPause() { __lsan_enable(); }
 #else

@@ -24,9 +24,13 @@ class RandomGeometry {
   }
   int integer(int lo, int hi) { return lo + static_cast<int>(m_engine() % static_cast<unsigned>(hi - lo + 1)); }
 
+  // Draws follow one another in statements (arguments have no fixed order):
+  // z first, the order every fixture was made in.
   Vector3 point(double range) {
-    return Vector3(static_cast<float>(uniform(-range, range)), static_cast<float>(uniform(-range, range)),
-                   static_cast<float>(uniform(-range, range)));
+    const float z = static_cast<float>(uniform(-range, range));
+    const float y = static_cast<float>(uniform(-range, range));
+    const float x = static_cast<float>(uniform(-range, range));
+    return Vector3(x, y, z);
   }
 
   std::vector<Vector3> cloud(int n, double range) {
@@ -50,7 +54,12 @@ class RandomGeometry {
     return rotationFromQuaternion(q);
   }
 
-  RigidTrans3 motion(double shift) { return RigidTrans3(rotation(), point(shift)); }
+  // The translation is drawn before the rotation.
+  RigidTrans3 motion(double shift) {
+    const Vector3 translation = point(shift);
+    const Matrix3 turn = rotation();
+    return RigidTrans3(turn, translation);
+  }
 
   static Matrix3 rotationFromQuaternion(const double* q) {
     const double w = q[0], x = q[1], y = q[2], z = q[3];
