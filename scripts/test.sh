@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything for one preset (default or asan) and runs every test.
+# Builds everything for one preset (default, asan or clang) and runs every test.
 set -euo pipefail
 preset=${1:-default}
 root=$(cd "$(dirname "$0")/.." && pwd)
