@@ -169,11 +169,7 @@ TEST(Matrix3, EigenvaluesOfRandomSymmetricMatricesAreRoots) {
   testing_support::RandomGeometry rnd(5);
   for (int trial = 0; trial < 200; ++trial) {
     const Matrix3 r = rnd.rotation();
-    // The last diagonal entry first: the order these matrices were drawn in.
-    const float dz = float(rnd.uniform(-5, 5));
-    const float dy = float(rnd.uniform(-5, 5));
-    const float dx = float(rnd.uniform(-5, 5));
-    const Vector3 d(dx, dy, dz);
+    const Vector3 d = rnd.point(5);
     const Matrix3 m = r * Matrix3(d) * r.transpose();
     const Vector3 e = m.eigenvalues();
     float sorted[3] = {d.x, d.y, d.z};

@@ -11,9 +11,12 @@
 #include <random>
 #include <vector>
 
+#include "RandomGeometry.h"
 #include "geometry/GeomHash.h"
 
 namespace {
+
+using testing_support::RandomGeometry;
 
 std::vector<int> fromHash(const std::vector<Vector3>& points, float size, const Vector3& p, float r) {
   GeomHash<Vector3, int> hash(3, size);
@@ -47,22 +50,13 @@ TEST(PointGrid, ReportsWhatTheGridHashReports) {
         if (kind == 2 && random() % 8 == 0) return std::uniform_real_distribution<float>(-1e7f, 1e7f)(random);
         return std::uniform_real_distribution<float>(-30.0f, 30.0f)(random);
       };
-      // z first: the order these points were drawn in.
-      const float z = coordinate();
-      const float y = coordinate();
-      const float x = coordinate();
-      points.emplace_back(x, y, z);
+      points.push_back(RandomGeometry::pointFrom(coordinate));
       if (kind == 3 && random() % 10 == 0) points.back()[static_cast<int>(random() % 3)] = random() % 2 ? inf : nan;
     }
     grid.build(points, size);
     std::vector<Vector3> queries = points;
     auto anywhere = [&]() { return std::uniform_real_distribution<float>(-35.0f, 35.0f)(random); };
-    for (int q = 0; q < 20; ++q) {
-      const float z = anywhere();
-      const float y = anywhere();
-      const float x = anywhere();
-      queries.emplace_back(x, y, z);
-    }
+    for (int q = 0; q < 20; ++q) queries.push_back(RandomGeometry::pointFrom(anywhere));
     queries.emplace_back(nan, 0.0f, 0.0f);
     queries.emplace_back(0.0f, -inf, 0.0f);
     for (const Vector3& p : queries)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +28,14 @@ bool printMuch() {
 bool create(const std::string& name) {
   const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
   return fd >= 0 && close(fd) == 0;
+}
+
+// A child's exit status once it has ended; 2 when it did not exit by itself.
+int exitStatusOf(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0)
+    if (errno != EINTR) return 2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
 }
 
 [[noreturn]] void waitForGood() {
@@ -65,10 +74,7 @@ int leaveAnOrphan() {
   }
   close(ready[0]);
   close(ready[1]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !notePid("left")) return 2;
+  if (exitStatusOf(child) != 0 || !notePid("left")) return 2;
   waitForGood();
 }
 
@@ -81,15 +87,9 @@ int inAGrandchild(Work work) {
     const pid_t grandchild = fork();
     if (grandchild < 0) _exit(2);
     if (grandchild == 0) _exit(work());
-    int status = 0;
-    while (waitpid(grandchild, &status, 0) < 0) {
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 2);
+    _exit(exitStatusOf(grandchild));
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+  return exitStatusOf(child);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <random>
 #include <vector>
 
+#include "GraphTestSupport.h"
+
 namespace {
 
 using graphlib::edge;
@@ -66,13 +68,9 @@ TEST(Components, BothNumberingsMatchUnionFindOnRandomGraphs) {
       std::vector<node> v;
       for (int i = 0; i < s.n; i++) v.push_back(G.new_node());
       std::uniform_int_distribution<int> pick(0, s.n - 1);
-      // Loops and parallel edges come with the draws (the target first); a few
-      // deletions make the node list order differ from index order.
-      for (int k = 0; k < s.m; k++) {
-        node target = v[static_cast<size_t>(pick(rng))];
-        node source = v[static_cast<size_t>(pick(rng))];
-        G.new_edge(source, target);
-      }
+      // Loops and parallel edges come with the draws; a few deletions make the
+      // node list order differ from index order.
+      for (int k = 0; k < s.m; k++) testing_support::newDrawnEdge(G, [&] { return v[static_cast<size_t>(pick(rng))]; });
       if (s.n > 3 && trial % 3 == 0) {
         G.del_node(v[1]);
         node w = G.new_node();

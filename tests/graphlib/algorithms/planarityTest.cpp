@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GraphInvariants.h"
+#include "GraphTestSupport.h"
 #include "RecordingErrorHandler.h"
 #include "graphlib/algorithms/graph_properties.h"
 #include "graphlib/algorithms/st_number.h"
@@ -204,12 +205,8 @@ TEST(PlanarityTest, AtMostFourNodesAlwaysPassThePlainTest) {
     int n = planar_families::pick(rng, 1, 4);
     std::vector<node> v;
     for (int i = 0; i < n; i++) v.push_back(G.new_node());
-    for (int m = planar_families::pick(rng, 1, 14); m > 0; m--) {
-      // The target first: the order these graphs were drawn in.
-      node target = v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))];
-      node source = v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))];
-      G.new_edge(source, target);
-    }
+    for (int m = planar_families::pick(rng, 1, 14); m > 0; m--)
+      testing_support::newDrawnEdge(G, [&] { return v[static_cast<size_t>(planar_families::pick(rng, 0, n - 1))]; });
     Snapshot before(G);
     EXPECT_TRUE(graphlib::BL_PLANAR(G, false));
     EXPECT_TRUE(before == Snapshot(G));

@@ -328,12 +328,15 @@ class RandomGraphs {
   void anyGraph(int& n, EdgeList& E) {
     n = pick(1, 6);
     E.clear();
-    for (int k = pick(0, 9); k > 0; k--) {
-      // The second end first: the order these graphs were drawn in.
-      const int b = pick(0, n - 1);
-      const int a = pick(0, n - 1);
-      E.emplace_back(a, b);
-    }
+    for (int k = pick(0, 9); k > 0; k--) addAnyEdge(n, E);
+  }
+
+  // Any edge, loops included. One statement per end (arguments have no fixed
+  // order): the second end first, the order these graphs were drawn in.
+  void addAnyEdge(int n, EdgeList& E) {
+    const int b = pick(0, n - 1);
+    const int a = pick(0, n - 1);
+    E.emplace_back(a, b);
   }
 
   // A series-parallel graph from source 0 to sink 1 of about `size` edges,
@@ -370,12 +373,9 @@ class RandomGraphs {
 
   void damage(int& n, EdgeList& E) {
     switch (pick(0, 5)) {
-      case 0: {  // any extra edge, loops included; the second end drawn first
-        const int b = pick(0, n - 1);
-        const int a = pick(0, n - 1);
-        E.emplace_back(a, b);
+      case 0:
+        addAnyEdge(n, E);
         break;
-      }
       case 1:
         if (!E.empty()) E.erase(E.begin() + pick(0, static_cast<int>(E.size()) - 1));
         break;

@@ -295,8 +295,7 @@ TEST_F(DlistTest, CopyAndAssignment) {
   assigned = B;
   EXPECT_EQ(assigned.count, 2);
   EXPECT_EQ(values(assigned), (std::vector<int>{2, 3}));
-  IntList& same = assigned;  // a name of its own, so that no compiler warns of x = x
-  assigned = same;
+  assigned = *&assigned;
   EXPECT_EQ(values(assigned), (std::vector<int>{2, 3}));
   copy.append(4);
   EXPECT_EQ(values(B), (std::vector<int>{2, 3}));

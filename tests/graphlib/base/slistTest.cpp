@@ -242,8 +242,7 @@ TEST_F(SlistTest, StringElementsAreCopiedAndReleased) {
     D.append(graphlib::string("gamma"));
     D = L;
     EXPECT_EQ(a.refs(), 4);
-    slist<graphlib::string>& same = D;  // a name of its own, so that no compiler warns of x = x
-    D = same;
+    D = *&D;
     EXPECT_EQ(a.refs(), 4);
     EXPECT_EQ(std::string(D.head().chars()), "beta");
     EXPECT_EQ(std::string(D.tail().chars()), "alpha");

@@ -423,8 +423,7 @@ TEST(Graph, AssignmentReplacesTheTargetAndKeepsItsMaps) {
     T = m.G;
     expectCopyOf(m.G, T, undirected ? "undirected assignment" : "directed assignment");
     EXPECT_EQ(T.reg.maps[0].length(), 1) << "the target's maps stay registered";
-    graph& same = T;  // a name of its own, so that no compiler warns of x = x
-    T = same;
+    T = *&T;
     expectCopyOf(m.G, T, "self-assignment");
   }
 }

@@ -217,8 +217,7 @@ TEST(GraphMap, CopyAndAssignment) {
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(H.reg.maps[0].length(), 0);
   EXPECT_EQ(G.reg.maps[0].length(), 3);
-  node_array<int>& same = C;  // a name of its own, so that no compiler warns of x = x
-  C = same;
+  C = *&C;
   EXPECT_EQ(C[v[1]], 5);
   EXPECT_EQ(graphDefect(G), "");
   EXPECT_EQ(graphDefect(H), "");
@@ -354,10 +353,7 @@ TEST(GraphMap, MatchesAMirrorThroughRandomChanges) {
   for (int step = 0; step < 3000; step++) {
     int op = static_cast<int>(rng() % 10);
     if (op < 5 || edges.empty()) {
-      // The target first: the order these graphs were drawn in.
-      node target = nodes[rng() % nodes.size()];
-      node source = nodes[rng() % nodes.size()];
-      edge e = G.new_edge(source, target);
+      edge e = testing_support::newDrawnEdge(G, [&] { return nodes[rng() % nodes.size()]; });
       edges.push_back(e);
       mirror[e] = -7;
     } else if (op < 7) {

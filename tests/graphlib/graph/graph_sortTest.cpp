@@ -55,12 +55,7 @@ Shape shapeOf(const graph& G) {
 std::vector<edge> randomEdges(graph& G, const std::vector<node>& v, int m, unsigned seed) {
   std::mt19937 engine(seed);
   std::vector<edge> E;
-  for (int k = 0; k < m; k++) {
-    // The target first: the order these graphs were drawn in.
-    node target = v[engine() % v.size()];
-    node source = v[engine() % v.size()];
-    E.push_back(G.new_edge(source, target));
-  }
+  for (int k = 0; k < m; k++) E.push_back(testing_support::newDrawnEdge(G, [&] { return v[engine() % v.size()]; }));
   return E;
 }
 

@@ -173,8 +173,7 @@ TEST(ParamGraph, BoxedEdgeListsLiveAndDieWithTheirEdges) {
     T = G;
     EXPECT_EQ(graphDefect(T), "");
     EXPECT_EQ(T.inf(static_cast<edge>(T.e_list.head)).length(), 1);
-    KGraph& same = T;  // a name of its own, so that no compiler warns of x = x
-    T = same;
+    T = *&T;
     EXPECT_EQ(T.number_of_edges(), 2);
 
     G.del_edge(e);

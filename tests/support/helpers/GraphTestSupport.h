@@ -57,6 +57,16 @@ inline std::vector<node> addNodes(graph& G, int n) {
   return v;
 }
 
+// A new edge between two nodes that `draw` picks, one statement each
+// (arguments have no fixed order): the target first, the order the tests'
+// random graphs were always drawn in.
+template <class Draw>
+edge newDrawnEdge(graph& G, Draw draw) {
+  const node target = draw();
+  const node source = draw();
+  return G.new_edge(source, target);
+}
+
 // Edges made in order between v's nodes, given as index pairs.
 template <std::size_t N>
 std::array<edge, N> addEdges(graph& G, const std::vector<node>& v, const std::pair<int, int> (&ends)[N]) {

@@ -24,13 +24,18 @@ class RandomGeometry {
   }
   int integer(int lo, int hi) { return lo + static_cast<int>(m_engine() % static_cast<unsigned>(hi - lo + 1)); }
 
-  // Draws follow one another in statements (arguments have no fixed order):
-  // z first, the order every fixture was made in.
-  Vector3 point(double range) {
-    const float z = static_cast<float>(uniform(-range, range));
-    const float y = static_cast<float>(uniform(-range, range));
-    const float x = static_cast<float>(uniform(-range, range));
+  // A point of three coordinates that `draw` gives, one statement each
+  // (arguments have no fixed order): z first, the order every fixture was made in.
+  template <class Draw>
+  static Vector3 pointFrom(Draw draw) {
+    const float z = draw();
+    const float y = draw();
+    const float x = draw();
     return Vector3(x, y, z);
+  }
+
+  Vector3 point(double range) {
+    return pointFrom([&] { return static_cast<float>(uniform(-range, range)); });
   }
 
   std::vector<Vector3> cloud(int n, double range) {

@@ -116,11 +116,7 @@ inline RigidTrans3 randomRigidMotion(unsigned seed, float maxTranslation = 20.0f
                    static_cast<float>(1 - 2 * (x * x + z * z)), static_cast<float>(2 * (y * z - w * x)),
                    static_cast<float>(2 * (x * z - w * y)), static_cast<float>(2 * (y * z + w * x)),
                    static_cast<float>(1 - 2 * (x * x + y * y)));
-  // One statement per draw, z first: the order every fixture was made in.
-  const float tz = static_cast<float>(random.uniform(-maxTranslation, maxTranslation));
-  const float ty = static_cast<float>(random.uniform(-maxTranslation, maxTranslation));
-  const float tx = static_cast<float>(random.uniform(-maxTranslation, maxTranslation));
-  return RigidTrans3(rotation, Vector3(tx, ty, tz));
+  return RigidTrans3(rotation, random.point(maxTranslation));
 }
 
 // Every point moved by `motion`, then each coordinate disturbed by Gaussian
